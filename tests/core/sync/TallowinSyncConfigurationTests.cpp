@@ -1,6 +1,9 @@
 #include "TallowinCore/merge/TallowinSyncError.h"
 #include "TallowinCore/sync/TallowinCloudTransport.h"
+#include "TallowinCore/sync/TallowinSecretServiceError.h"
 #include "TallowinCore/sync/TallowinSyncConfiguration.h"
+#include "TallowinCore/sync/TallowinSyncCredentials.h"
+#include "tests/support/FakePasswordStore.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/ThrowChecks.h"
 
@@ -89,6 +92,72 @@ TEST_F(SyncConfiguration, NoAddressMeansTheDeckStaysLocal)
     EXPECT_THROW_SENTENCE(TallowinSyncError,
         TallowinSyncError::unavailable("This local build is not signed for iCloud. Tasks are saved on this Mac."),
         transport.accountID());
+}
+
+TEST_F(SyncConfiguration, APasswordInTheAddressIsUsedAndOtherwiseTheStoredOne)
+{
+    using Unlocking = TallowinPasswordStore::Unlocking;
+    test::FakePasswordStore passwords;
+    const auto environment = environmentOf({{"XDG_CONFIG_HOME", configHome}});
+    EXPECT_EQ(TallowinSyncConfiguration::login(&passwords, Unlocking::never, environment), std::nullopt);
+
+    // As set up before the Secret Service: the address carries the password, and the store is not asked.
+    writeURLFile("https://anna:old%40pw@db.example/tallowin\n", 0600);
+    EXPECT_EQ(TallowinSyncConfiguration::login(&passwords, Unlocking::never, environment)->password, "old@pw");
+    EXPECT_TRUE(passwords.lookups().empty());
+
+    writeURLFile("https://anna@db.example/tallowin\n", 0600);
+    EXPECT_THROW_SENTENCE(TallowinSyncError,
+        TallowinSyncError::unavailable("No sync password is stored for anna at https://db.example/tallowin. Enter it "
+                                       "in Settings, or run tallowin-cli sync-setup."),
+        TallowinSyncConfiguration::login(&passwords, Unlocking::never, environment));
+    passwords.store({"https://db.example/tallowin", "anna"}, "new:pw");
+    const auto login = TallowinSyncConfiguration::login(&passwords, Unlocking::ask, environment);
+    EXPECT_EQ(login->password, "new:pw");
+    EXPECT_EQ(TallowinSyncAddress::parse(login->withPassword()).password, "new:pw");
+    EXPECT_EQ(passwords.lookups(), (std::vector {Unlocking::never, Unlocking::ask}));
+
+    passwords.failWith(std::make_exception_ptr(TallowinSecretServiceError::locked()));
+    EXPECT_THROW_SENTENCE(TallowinSecretServiceError, TallowinSecretServiceError::locked(),
+        TallowinSyncConfiguration::login(&passwords, Unlocking::never, environment));
+}
+
+TEST_F(SyncConfiguration, TheAddressIsWrittenToAPrivateFileThatReplacesTheOldOne)
+{
+    const auto environment = environmentOf({{"XDG_CONFIG_HOME", configHome}});
+    TallowinSyncConfiguration::writeDatabaseURL("https://anna@db.example/tallowin", environment);
+    EXPECT_EQ(folder.read("config/Tallowin/sync-url"), "https://anna@db.example/tallowin\n");
+    struct stat status = {};
+    ASSERT_EQ(::lstat(file().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    ASSERT_EQ(::lstat(file().parent_path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    TallowinSyncConfiguration::writeDatabaseURL("https://bob@db.example/tallowin", environment);
+    EXPECT_EQ(TallowinSyncConfiguration::databaseURL(environment), "https://bob@db.example/tallowin");
+
+    // A link is not followed to replace whatever it points at.
+    folder.write("elsewhere", "kept\n");
+    std::filesystem::remove(file());
+    std::filesystem::create_symlink(folder.path("elsewhere"), file());
+    EXPECT_THROW(TallowinSyncConfiguration::writeDatabaseURL("https://anna@db.example/x", environment),
+        std::filesystem::filesystem_error);
+    EXPECT_EQ(folder.read("elsewhere"), "kept\n");
+}
+
+TEST_F(SyncConfiguration, OnlyTheRunAfterAskingMayUnlockTheKeyring)
+{
+    using Unlocking = TallowinPasswordStore::Unlocking;
+    auto passwords = std::make_shared<test::FakePasswordStore>();
+    passwords->store({"https://db.example/tallowin", "anna"}, "pw");
+    writeURLFile("https://anna@db.example/tallowin\n", 0600);
+    auto credentials = std::make_shared<TallowinSyncCredentials>(
+        passwords, environmentOf({{"XDG_CONFIG_HOME", configHome}, {"TALLOWIN_SYNC_URL", "  "}}));
+    const auto source = credentials->addressSource();
+    EXPECT_EQ(source(), "https://anna:pw@db.example/tallowin");
+    credentials->askOnNextRun();
+    EXPECT_EQ(source(), "https://anna:pw@db.example/tallowin");
+    EXPECT_EQ(source(), "https://anna:pw@db.example/tallowin");
+    EXPECT_EQ(passwords->lookups(), (std::vector {Unlocking::never, Unlocking::ask, Unlocking::never}));
 }
 
 } // namespace
